@@ -19,8 +19,8 @@ namespace zrm::server::app {
 
 namespace {
 
-const OptionSpec DbOption{"db", "URL",
-                          "banco de dados: sqlite:ARQUIVO ou postgresql://usuário:senha@host:porta/banco"};
+const OptionDefinition DbOption{
+    "db", "URL", "banco de dados: sqlite:ARQUIVO ou postgresql://usuário:senha@host:porta/banco"};
 
 int serve(const ParsedCommand& command) {
     ServeOptions options = readServeOptions(command);
@@ -65,9 +65,9 @@ int demo(const ParsedCommand& command) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& commandSpecs() {
-    static const std::vector<CommandSpec> specs = {
-        serveCommandSpec(),
+const std::vector<CommandDefinition>& commandDefinitions() {
+    static const std::vector<CommandDefinition> definitions = {
+        serveCommandDefinition(),
         {"import",
          "Carrega um arquivo de dados (JSON) no banco, numa única transação.",
          "ARQUIVO",
@@ -79,7 +79,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "",
          {DbOption, {"today", "AAAA-MM-DD", "data de referência do ano corrente dos dados (padrão: hoje)"}}},
     };
-    return specs;
+    return definitions;
 }
 
 int runCommand(const std::string& name, const ParsedCommand& command) {
