@@ -4,6 +4,7 @@
 #include "server/storage/schema.h"
 #include "server/storage/sqliteconnection.h"
 #include "server/storage/storeerror.h"
+#include "server/storage/walcheckpointer.h"
 
 namespace zrm::server {
 
@@ -29,7 +30,10 @@ std::shared_ptr<Database> Database::open(const QString& url, ConnectionWrapper w
             throw BadRequest(
                 QStringLiteral("O endereço do banco SQLite não informa o arquivo (sqlite:CAMINHO)."));
         database.reset(new Database(sql::Dialect::Sqlite, [path, wrap] {
-            return wrap(std::make_unique<sql::SqliteConnection>(path));
+            auto connection = std::make_unique<sql::SqliteConnection>(path);
+            // The checkpointer's thread copies the log back; no save waits for it.
+            connection->executeScript("PRAGMA wal_autocheckpoint=0");
+            return wrap(std::move(connection));
         }));
     } else if (url.startsWith(QLatin1String("postgresql://")) ||
                url.startsWith(QLatin1String("postgres://"))) {
@@ -41,10 +45,18 @@ std::shared_ptr<Database> Database::open(const QString& url, ConnectionWrapper w
             QStringLiteral("Endereço de banco de dados não reconhecido: use \"sqlite:CAMINHO\" "
                            "ou \"postgresql://usuario:senha@servidor:porta/banco\"."));
     }
-    ConnectionLease connection = database->acquire();
-    migrateSchema(*connection);
+    {
+        ConnectionLease connection = database->acquire();
+        migrateSchema(*connection);
+    }
+    if (database->m_dialect == sql::Dialect::Sqlite) {
+        database->m_checkpointer = std::make_unique<WalCheckpointer>(
+            [path = url.mid(7)] { return std::make_unique<sql::SqliteConnection>(path); });
+    }
     return database;
 }
+
+Database::~Database() = default;
 
 ConnectionLease Database::acquire() {
     {
