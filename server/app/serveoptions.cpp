@@ -22,7 +22,7 @@ long long parseNumber(const std::string& option, const std::string& text, long l
 CommandDefinition serveCommandDefinition() {
     return {
         "serve",
-        "Atende o módulo remoto do calendário em HTTP/1.1 até receber SIGTERM ou SIGINT.",
+        "Atende o módulo remoto do calendário em HTTP/1.1 (ou HTTPS) até receber SIGTERM ou SIGINT.",
         "",
         {{"db", "URL", "banco de dados: sqlite:ARQUIVO ou postgresql://usuário:senha@host:porta/banco"},
          {"listen", "HOST:PORTA", "endereço de escuta (padrão 127.0.0.1:7130; porta 0 escolhe uma livre)"},
@@ -34,6 +34,8 @@ CommandDefinition serveCommandDefinition() {
          {"max-body", "BYTES", "tamanho máximo do corpo de uma requisição (padrão 1048576)"},
          {"header-timeout", "SEGUNDOS", "prazo para receber o cabeçalho de uma requisição (padrão 10)"},
          {"idle-timeout", "SEGUNDOS", "prazo de uma conexão ociosa antes de ser fechada (padrão 60)"},
+         {"tls-cert", "ARQUIVO", "atende HTTPS (TLS 1.2 ou posterior) com esta cadeia de certificados PEM"},
+         {"tls-key", "ARQUIVO", "chave privada PEM do certificado de --tls-cert"},
          {"allow-insecure", "", "permite escutar em endereço não local sem token"}}};
 }
 
@@ -73,6 +75,12 @@ ServeOptions readServeOptions(const ParsedCommand& command) {
         options.http.headerTimeout = std::chrono::seconds(parseNumber("header-timeout", *seconds, 1, 3600));
     if (const auto seconds = command.value("idle-timeout"); seconds && !seconds->empty())
         options.http.idleTimeout = std::chrono::seconds(parseNumber("idle-timeout", *seconds, 1, 86400));
+    const std::string certificate = command.value("tls-cert").value_or("");
+    const std::string key = command.value("tls-key").value_or("");
+    if (certificate.empty() != key.empty())
+        throw UsageError("As opções --tls-cert e --tls-key vão juntas: informe o certificado e a sua chave.");
+    options.http.tlsCertificateFile = certificate;
+    options.http.tlsKeyFile = key;
     options.http.loopbackOnly = !options.token.isSet() && !command.flag("allow-insecure");
     return options;
 }
