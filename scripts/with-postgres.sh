@@ -39,6 +39,21 @@ trap stop EXIT
   -o "-h 127.0.0.1 -p $port -k $dir -c max_connections=200" start >/dev/null
 PGPASSWORD=secret psql -q -h 127.0.0.1 -p "$port" -U zrm -d postgres -c "CREATE DATABASE zrm" >/dev/null
 
+# For the tests of the server riding out a database restart: "control restart" restarts the cluster
+# (its sessions ended), "control crash" kills it (-m immediate) and starts it again.
+cat > "$dir/control" <<EOF
+#!/usr/bin/env bash
+set -euo pipefail
+ctl=(${run_as[*]} "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60)
+opts="-h 127.0.0.1 -p $port -k $dir -c max_connections=200"
+case "\$1" in
+  restart) "\${ctl[@]}" -m fast -o "\$opts" restart >/dev/null ;;
+  crash) "\${ctl[@]}" -m immediate stop >/dev/null; "\${ctl[@]}" -o "\$opts" start >/dev/null ;;
+  *) echo "usage: \$0 restart|crash" >&2; exit 2 ;;
+esac
+EOF
+chmod 755 "$dir/control"
+export ZRM_TEST_PG_CONTROL="$dir/control"
 export ZRM_TEST_PG_URL="postgresql://zrm:secret@127.0.0.1:$port/zrm"
 echo "with-postgres: PostgreSQL on 127.0.0.1:$port" >&2
 "$@"
